@@ -220,6 +220,7 @@ TEST(PackageAddressTest, SplitsUrls) {
         {L"http://host", L"host", 80, L"", false},
         {L"http://host/p?a=/b?c#d", L"host", 80, L"/p?a=/b?c#d", false},
         {L"http://user:word@host/p", L"host", 80, L"/p", false},
+        {L"http://host/a%41?b=%20c", L"host", 80, L"/a%41?b=%20c", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.url));
